@@ -347,6 +347,67 @@ TEST_F(EveryWindowTest, ABillsCalendarChangesTheDateOnlyWhenADayIsChosen) {
     }
 }
 
+// Tab and Shift+Tab leave a bill's date box as they leave every other box,
+// also once its calendar has closed: they once stepped through its year,
+// month and day, and "731" typed behind moved the bill to July 31st. Its
+// parts stay reachable by the arrow keys and by typing.
+TEST_F(EveryWindowTest, TabLeavesEveryBillsDateBox) {
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool calendar;
+    } ways[] = {{"Tab", Qt::NoModifier, false},
+                {"Shift+Tab", Qt::ShiftModifier, false},
+                {"Tab after its calendar", Qt::NoModifier, true}};
+    for (const char* cls : BillWindows) {
+        SCOPED_TRACE(cls);
+        const std::unique_ptr<BillFrame> bill = openBill(cls);
+        ASSERT_TRUE(bill);
+        auto* box = Find<QDateEdit>(bill.get(), bill->config().dateName);
+        ASSERT_TRUE(box);
+        const QDate today = box->date();
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            box->setDate(today);
+            box->setFocus();
+            if (way.calendar) {
+                press(box, Qt::Key_Down, Qt::AltModifier);
+                auto* days = box->calendarWidget()->findChild<QAbstractItemView*>();
+                ASSERT_TRUE(days);
+                press(days, Qt::Key_Right);
+                press(days, Qt::Key_Return);
+                ASSERT_EQ(box->date(), today.addDays(1));
+            }
+            const QDate before = box->date();
+            ASSERT_TRUE(QApplication::focusWidget());
+            press(QApplication::focusWidget(), Qt::Key_Tab, way.modifiers);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            EXPECT_FALSE(focus == box || box->isAncestorOf(focus)) << focus->objectName().toStdString();
+            for (const QChar digit : u"731"_s)
+                press(QApplication::focusWidget(), Qt::Key_0 + digit.digitValue(), Qt::NoModifier, digit);
+            EXPECT_EQ(box->date(), before);
+            if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+                edit->clear();
+            if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
+                combo->setEditText({});
+        }
+        // The month by the arrow keys, the day by typing.
+        box->setDate(today);
+        box->setFocus();
+        press(box, Qt::Key_Home);
+        for (int i = 0; i < 5; ++i)
+            press(box, Qt::Key_Right);
+        press(box, today.month() < 12 ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(box->date(), today.addMonths(today.month() < 12 ? 1 : -1));
+        box->setSelectedSection(QDateTimeEdit::DaySection);
+        for (const QChar digit : u"09"_s)
+            press(box, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, digit);
+        EXPECT_EQ(box->date().day(), 9);
+        box->setDate(today);
+    }
+}
+
 // Every bill window opens in its first name box: the transfer and the
 // stocktaking opened in the date box, where "731" became the year 0731.
 TEST_F(EveryWindowTest, EveryBillOpensInItsFirstNameBox) {

@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -38,23 +37,6 @@ namespace {
 
 XDesktop* Desktop = nullptr;
 QString Manager;
-
-// The program's loop blocked for 50 to 100 ms now and then, as while it
-// reads a list or prints.
-class BusyLoop {
-public:
-    BusyLoop() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QThread::msleep(std::uniform_int_distribution<int>(50, 100)(random_));
-            timer_.start(std::uniform_int_distribution<int>(60, 160)(random_));
-        });
-        timer_.start(10);
-    }
-
-private:
-    QTimer timer_;
-    std::mt19937 random_{97};
-};
 
 enum class Typing { Slowly, AtPace, InBurst, InBurstLongStall };
 

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -21,16 +22,17 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -373,8 +375,7 @@ void askWm(const QWidget* window, const char* type, std::initializer_list<uint32
     int i = 0;
     for (uint32_t d : data)
         e.data.data32[i++] = d;
-    xcb_send_event(c, 0, rootOf(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c);
 }
@@ -558,6 +559,103 @@ void WmSettle(const QWidget* window, int stillMs) {
             break;
         if (t.elapsed() >= 15000 + 4 * stillMs)
             break;
+    }
+}
+
+quint32 XFocusWindow() {
+    xcb_connection_t* c = xcb();
+    if (!c)
+        return 0;
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const quint32 w = r ? r->focus : 0;
+    free(r);
+    return w;
+}
+
+qint64 XWindowPid(quint32 window) {
+    xcb_connection_t* c = xcb();
+    if (!c || window <= 1)
+        return 0;
+    const std::vector<uint32_t> pid = property(c, window, atom(c, "_NET_WM_PID"));
+    return pid.empty() ? 0 : pid[0];
+}
+
+bool XWindowModal(quint32 window) {
+    xcb_connection_t* c = xcb();
+    if (!c || window <= 1)
+        return false;
+    const xcb_atom_t modal = atom(c, "_NET_WM_STATE_MODAL");
+    for (uint32_t state : property(c, window, atom(c, "_NET_WM_STATE")))
+        if (state == modal)
+            return true;
+    return false;
+}
+
+QList<QPair<quint32, bool>> XClientWindows() {
+    QList<QPair<quint32, bool>> out;
+    xcb_connection_t* c = xcb();
+    if (!c)
+        return out;
+    const xcb_atom_t normal = atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    for (uint32_t w : property(c, rootOf(c), atom(c, "_NET_CLIENT_LIST"))) {
+        const std::vector<uint32_t> types = property(c, w, atom(c, "_NET_WM_WINDOW_TYPE"));
+        out.append({w, !types.empty() && types[0] == normal});
+    }
+    return out;
+}
+
+QPoint OnXScreen(const QWidget* w, QPointF fraction) {
+    const QPointF local(w->width() * fraction.x(), w->height() * fraction.y());
+    return (QPointF(w->mapToGlobal(local.toPoint())) * w->devicePixelRatioF()).toPoint();
+}
+
+struct BusyLoop::Timer {
+    QTimer timer;
+    std::mt19937 random{97};
+};
+
+BusyLoop::BusyLoop() : timer_(std::make_unique<Timer>()) {
+    Timer* t = timer_.get();
+    QObject::connect(&t->timer, &QTimer::timeout, [t] {
+        QThread::msleep(std::uniform_int_distribution<int>(50, 100)(t->random));
+        t->timer.start(std::uniform_int_distribution<int>(60, 160)(t->random));
+    });
+    t->timer.start(10);
+}
+
+BusyLoop::~BusyLoop() = default;
+
+QPoint XWindowMiddle(quint32 window) {
+    xcb_connection_t* c = xcb();
+    if (!c || !window)
+        return {};
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, rootOf(c), 0, 0), nullptr);
+    QPoint middle;
+    if (g && at)
+        middle = QPoint(at->dst_x + g->width / 2, at->dst_y + g->height / 2);
+    free(g);
+    free(at);
+    return middle;
+}
+
+void WmSettleWindow(quint32 window) {
+    xcb_connection_t* c = xcb();
+    if (!c || !window)
+        return;
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    QElapsedTimer t;
+    t.start();
+    QPoint last;
+    int still = 0;
+    while (still < 4 && t.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(20);
+        const QPoint now = XWindowMiddle(window);
+        const bool framed = property(c, window, extents).size() == 4;
+        still = framed && now == last ? still + 1 : 0;
+        last = now;
     }
 }
 

@@ -57,7 +57,7 @@ private:
 
     pid_t server_ = 0;
     pid_t manager_ = 0;
-    QByteArray managerSaid_;                 // the file its output goes to
+    QByteArray managerSaid_;                  // the file its output goes to
     mutable std::optional<int> managerEnded_; // its wait status, once reaped
     std::thread release_;
     std::unique_ptr<QTemporaryDir> managerHome_;
@@ -73,8 +73,8 @@ QString WindowManagerOf(int argc, char** argv);
 // What the window manager reports of a shown top-level window, in device
 // pixels of the X screen.
 struct WmWindow {
-    QRect client;    // the window's inside
-    QRect frame;     // inside plus the frame the window manager drew
+    QRect client; // the window's inside
+    QRect frame;  // inside plus the frame the window manager drew
     bool framed = false;
     bool viewable = false;
     QStringList allowed; // _NET_WM_ALLOWED_ACTIONS, without the prefix
@@ -125,6 +125,34 @@ private:
 };
 // A round trip to the X server: what it sent the program before is in.
 void XSync();
+// The window that has the X server's input focus now.
+quint32 XFocusWindow();
+// The process that owns a top-level window (_NET_WM_PID), 0 when unknown.
+qint64 XWindowPid(quint32 window);
+// The window is a modal one (a box that waits for its answer).
+bool XWindowModal(quint32 window);
+// The top-level windows the window manager keeps, with whether each is a
+// normal window (not a dialog).
+QList<QPair<quint32, bool>> XClientWindows();
+// The middle of a window on the X screen, and a wait until the window
+// manager has framed it and left it still.
+QPoint XWindowMiddle(quint32 window);
+void WmSettleWindow(quint32 window);
+// Where a point of `w` lies on the X screen, in its pixels.
+QPoint OnXScreen(const QWidget* w, QPointF fraction = {0.5, 0.5});
+// The program's loop blocked for 50 to 100 ms now and then, as while it
+// reads a list or prints.
+class BusyLoop {
+public:
+    BusyLoop();
+    ~BusyLoop();
+    BusyLoop(const BusyLoop&) = delete;
+    BusyLoop& operator=(const BusyLoop&) = delete;
+
+private:
+    struct Timer;
+    std::unique_ptr<Timer> timer_;
+};
 // Lets the window manager and the program finish with a window: events are
 // processed until its frame has stayed the same for a moment, and for at
 // least `stillMs` (a busy window manager may act again after a pause).

@@ -25,6 +25,8 @@ protected:
             return false;
         if (choosesBySpace(watched, static_cast<QKeyEvent*>(event)))
             return true;
+        if (leavesByTab(watched, static_cast<QKeyEvent*>(event)))
+            return true;
         auto* box = qobject_cast<QDateTimeEdit*>(watched);
         if (!box || !box->calendarPopup())
             return false;
@@ -66,6 +68,30 @@ private:
             return false;
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(days, &enter);
+        return true;
+    }
+
+    // Tab and Shift+Tab leave a date box as they leave every other box; left
+    // to itself the box took them to step through its year, month and day,
+    // which the arrow keys and typing reach as well.
+    static bool leavesByTab(QObject* watched, const QKeyEvent* key) {
+        auto* box = qobject_cast<QDateTimeEdit*>(watched);
+        if (!box || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        const bool backTab = key->key() == Qt::Key_Backtab ||
+                             (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (key->key() != Qt::Key_Tab && !backTab)
+            return false;
+        QWidget* parent = box->parentWidget();
+        if (!parent)
+            return false;
+        // The box's parent moves the focus on from the box, as from any
+        // other child: the box's own step through its sections is passed by.
+        struct Mover : QWidget {
+            using QWidget::focusNextPrevChild;
+        };
+        bool (QWidget::*move)(bool) = &Mover::focusNextPrevChild;
+        (parent->*move)(!backTab);
         return true;
     }
 

@@ -9,5 +9,8 @@
 // outside close it on the date it opened with. Left to itself the box
 // followed the highlight, and a bill renumbered to a day nobody chose.
 
+// Tab and Shift+Tab leave a date box, as they leave every other box; its
+// year, month and day are reached by the arrow keys and by typing.
+//
 // Once for the application: every date box, of every window, answers them.
 void OpenCalendarsByKey();

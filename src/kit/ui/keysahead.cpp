@@ -10,6 +10,7 @@
 #include <QShortcutEvent>
 #include <QWidget>
 #include <QWindow>
+#include <private/qwindow_p.h>
 #include <qpa/qwindowsysteminterface_p.h>
 
 #include <xcb/xcb.h>
@@ -21,6 +22,7 @@
 
 namespace {
 
+using WindowSystemEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
 using KeyEvent = QWindowSystemInterfacePrivate::KeyEvent;
 
 // The widget whose platform window `window` is.
@@ -53,11 +55,51 @@ QWidget* modalInFrontOf(QWidget* window) {
     return modal;
 }
 
-struct QueuedKey {
-    std::unique_ptr<KeyEvent> event;
-    QPointer<QWidget> window;  // the window it was typed into
-    const QObject* windowId;   // the same, once that has gone
+// A key, or a click, wheel turn, context-menu request or change of the
+// active window that came while keys typed before it still waited.
+struct QueuedInput {
+    std::unique_ptr<WindowSystemEvent> event;
+    QPointer<QWidget> window; // the window a key was typed into
+    const QObject* windowId;  // the same, once that has gone
+    bool key() const { return event->type == QWindowSystemInterfacePrivate::Key; }
 };
+
+// A copy of the input that waits behind keys, none of any other kind.
+std::unique_ptr<WindowSystemEvent> waitingCopy(const WindowSystemEvent* e) {
+    using P = QWindowSystemInterfacePrivate;
+    switch (e->type) {
+    case P::Mouse:
+        return std::make_unique<P::MouseEvent>(*static_cast<const P::MouseEvent*>(e));
+    case P::Wheel:
+        return std::make_unique<P::WheelEvent>(*static_cast<const P::WheelEvent*>(e));
+#ifndef QT_NO_CONTEXTMENU
+    case P::ContextMenu:
+        return std::make_unique<P::ContextMenuEvent>(*static_cast<const P::ContextMenuEvent*>(e));
+#endif
+    case P::ActivatedWindow:
+        return std::make_unique<P::ActivatedWindowEvent>(*static_cast<const P::ActivatedWindowEvent*>(e));
+    default:
+        return nullptr;
+    }
+}
+
+// The window an input other than a key is for.
+QWindow* windowOf(const WindowSystemEvent* e) {
+    using P = QWindowSystemInterfacePrivate;
+    switch (e->type) {
+    case P::Mouse:
+    case P::Wheel:
+        return static_cast<const P::UserEvent*>(e)->window;
+#ifndef QT_NO_CONTEXTMENU
+    case P::ContextMenu:
+        return static_cast<const P::ContextMenuEvent*>(e)->window;
+#endif
+    case P::ActivatedWindow:
+        return static_cast<const P::ActivatedWindowEvent*>(e)->activated;
+    default:
+        return nullptr;
+    }
+}
 
 // Qt drops a key that comes for a window a modal one keeps behind before
 // any event filter sees it, so the keys are taken where the window system
@@ -86,6 +128,12 @@ public:
             return false;
         auto* e = static_cast<xcb_generic_event_t*>(message);
         const int kind = e->response_type & ~0x80;
+        // Qt has handled the event before this one.
+        unstamp();
+        if (kind == XCB_FOCUS_OUT)
+            return leftBehindABox(reinterpret_cast<xcb_focus_out_event_t*>(e)->event);
+        if (kind == XCB_MAP_NOTIFY)
+            stampActivation(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(e);
@@ -106,9 +154,62 @@ public:
         return false;
     }
 
-    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* e) override {
-        if (e->type != QWindowSystemInterfacePrivate::Key)
-            return QWindowSystemEventHandler::sendEvent(e);
+    // The keyboard leaving a window a modal box keeps behind: Qt would ask
+    // the window manager to activate the box, taking the keyboard back from
+    // the program the operator has moved to. Kept from Qt; the box takes
+    // the keyboard again when the operator comes back to the window.
+    static bool leftBehindABox(xcb_window_t x) {
+        QWidget* widget = widgetOf(windowWithId(x));
+        return widget && modalInFrontOf(widget) != nullptr;
+    }
+
+    // Qt asks the window manager to activate a modal window once the news of
+    // its mapping comes in. On a busy machine that comes late, after the
+    // operator may have answered the box and moved to another program, and
+    // the window manager (openbox) takes the keyboard from that program for
+    // it, whatever time the request carries. While Qt handles the mapping,
+    // it asks the X server instead, with the time of the last event the
+    // program has seen: the server ignores it once the focus has moved since.
+    void stampActivation(xcb_window_t x) {
+        QWindow* window = windowWithId(x);
+        if (!window || !window->isModal() || !window->isVisible())
+            return;
+        Qt::WindowFlags& flags = QWindowPrivate::get(window)->windowFlags;
+        if (flags & Qt::X11BypassWindowManagerHint)
+            return;
+        flags |= Qt::X11BypassWindowManagerHint;
+        stamped_ = window;
+        // Should no event follow soon.
+        QMetaObject::invokeMethod(this, &KeyQueue::unstamp, Qt::QueuedConnection);
+    }
+
+    void unstamp() {
+        if (stamped_)
+            QWindowPrivate::get(stamped_)->windowFlags &= ~Qt::X11BypassWindowManagerHint;
+        stamped_ = nullptr;
+    }
+
+    static QWindow* windowWithId(xcb_window_t x) {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow* w : windows)
+            if (w->handle() && xcb_window_t(w->winId()) == x)
+                return w;
+        return nullptr;
+    }
+
+    bool sendEvent(WindowSystemEvent* e) override {
+        if (e->type != QWindowSystemInterfacePrivate::Key) {
+            // A click, a wheel turn, a context menu asked for (the Menu key
+            // asks before its own key comes) or the focus moving: after the
+            // keys typed before it, or the click acts on a form without
+            // them and a menu swallows them.
+            std::unique_ptr<WindowSystemEvent> copy = keys_.empty() ? nullptr : waitingCopy(e);
+            if (!copy)
+                return QWindowSystemEventHandler::sendEvent(e);
+            keys_.push_back({std::move(copy), nullptr, nullptr});
+            schedule();
+            return true;
+        }
         auto* key = static_cast<KeyEvent*>(e);
         QWindow* to = key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data();
         QWidget* window = widgetOf(to);
@@ -149,7 +250,8 @@ protected:
         case QEvent::Shortcut:
             return pressNow(watched, *static_cast<QShortcutEvent*>(event));
         case QEvent::KeyPress:
-            return watched->isWidgetType() && answerBox(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
+            return watched->isWidgetType() &&
+                   answerBox(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
         case QEvent::Show:
         case QEvent::Hide:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
@@ -178,6 +280,17 @@ private:
     // looked at.
     void pump() {
         while (!keys_.empty() && waits_ == 0) {
+            if (!keys_.front().key()) {
+                QueuedInput input = std::move(keys_.front());
+                keys_.pop_front();
+                // A window closed meanwhile takes no click; the focus
+                // leaving the program has no window.
+                QWindow* window = windowOf(input.event.get());
+                if (!window && input.event->type != QWindowSystemInterfacePrivate::ActivatedWindow)
+                    continue;
+                deliver(*input.event, widgetOf(window));
+                return;
+            }
             bool gone = false;
             QWidget* to = receiver(keys_.front(), gone);
             if (gone) {
@@ -186,9 +299,9 @@ private:
             }
             if (!to)
                 return;
-            QueuedKey key = std::move(keys_.front());
+            QueuedInput key = std::move(keys_.front());
             keys_.pop_front();
-            deliver(*key.event, to);
+            deliverKey(static_cast<KeyEvent&>(*key.event), to);
             return;
         }
         if (keys_.empty())
@@ -199,7 +312,7 @@ private:
     // it has closed; a menu open takes it, and a modal box in front takes
     // it for the window it keeps behind. None yet while that window still
     // acts on an earlier key; `gone` once no window is left for it.
-    QWidget* receiver(const QueuedKey& key, bool& gone) const {
+    QWidget* receiver(const QueuedInput& key, bool& gone) const {
         QWidget* w = key.window;
         const QObject* id = key.windowId;
         // Typed behind the key that closed a message box: for where its
@@ -236,12 +349,46 @@ private:
         return w;
     }
 
-    void deliver(KeyEvent& key, QWidget* to) {
+    void deliverKey(KeyEvent& key, QWidget* to) {
         // A window the window manager has not activated yet matches its Alt
-        // keys only once Qt counts it the active one.
-        if (to != QApplication::activePopupWidget() && QApplication::activeWindow() != to)
+        // keys (and keys without text) only once Qt counts it the active
+        // one. Made so only for such a key, and only while the keyboard is
+        // still the program's: Qt asks the window manager to activate it,
+        // which would take the keyboard from another program the operator
+        // has moved to since.
+        const bool shortcut = key.keyType == QEvent::KeyPress &&
+                              ((key.modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) ||
+                               key.unicode.isEmpty() || !key.unicode.at(0).isPrint());
+        if (shortcut && to != QApplication::activePopupWidget() && QApplication::activeWindow() != to &&
+            keyboardIsOurs())
             QApplication::setActiveWindow(to);
         key.window = to->windowHandle();
+        keyTime() = key.timestamp;
+        struct Stamp {
+            ~Stamp() { keyTime() = 0; }
+        } stamp;
+        deliver(key, to);
+    }
+
+    // The window system's time of the key being handed on, 0 between keys.
+    static unsigned long& keyTime() {
+        static unsigned long time = 0;
+        return time;
+    }
+
+    // The X server gives the keyboard to one of the program's windows (the
+    // program's own view of it lags behind the keys it still holds).
+    static bool keyboardIsOurs() {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* x = x11 ? x11->connection() : nullptr;
+        if (!x)
+            return true;
+        return windowWithId(focusOf(x)) != nullptr;
+    }
+
+    // `to` acts on the input meanwhile: the keys typed behind wait for it,
+    // or go to the box or menu the input brings.
+    void deliver(WindowSystemEvent& input, QWidget* to) {
         busy_.emplace_back(to);
         struct Done {
             KeyQueue* q;
@@ -250,7 +397,7 @@ private:
                 q->schedule();
             }
         } done{this};
-        QWindowSystemEventHandler::sendEvent(&key);
+        QWindowSystemEventHandler::sendEvent(&input);
     }
 
     void shownOrHidden(QWidget* window, bool shown) {
@@ -258,7 +405,8 @@ private:
             wentBackTo_.erase(window);
             if (window->windowHandle())
                 closedWindows_.erase(xcb_window_t(window->winId()));
-            if (QWindow* handle = window->windowHandle(); handle && !handle->property(FocusBackProperty).toBool()) {
+            if (QWindow* handle = window->windowHandle();
+                handle && !handle->property(FocusBackProperty).toBool()) {
                 handle->setProperty(FocusBackProperty, true);
                 connect(handle, &QWindow::visibleChanged, this, [handle](bool visible) {
                     if (!visible)
@@ -284,23 +432,57 @@ private:
 
     // A window closing with the keyboard's focus hands it to the window it
     // goes back to before it goes: the window manager would do so only a
-    // moment later, and the keys typed meanwhile would reach no window.
+    // moment later, and the keys typed meanwhile would reach no window. Only
+    // while the X server still gives it the keyboard: the operator may have
+    // moved to another program meanwhile (the program's own view of the
+    // focus comes behind the keys it still holds), whose keys stay there.
     static void focusBackFrom(QWindow* closing) {
         const QWidget* window = widgetOf(closing);
-        // Where the keys go in the program's view: the window manager may
-        // have given it the focus without the program having heard yet.
-        if (QGuiApplication::focusWindow() != closing && (!window || QApplication::activeWindow() != window))
-            return;
         const QWidget* parent = window ? window->parentWidget() : nullptr;
         parent = parent ? parent->window() : nullptr;
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* x = x11 ? x11->connection() : nullptr;
-        if (!parent || !parent->isVisible() || !parent->windowHandle() || !x)
+        if (!parent || !parent->isVisible() || !parent->windowHandle() || !x || !closing->handle())
             return;
-        // Asked just before the closing window's own unmapping, sent with it
-        // on the same connection: the server hands the focus on with no
-        // moment between.
-        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, xcb_window_t(parent->winId()), XCB_CURRENT_TIME);
+        const xcb_window_t self = xcb_window_t(closing->winId());
+        // No other program's request is carried out meanwhile: a window
+        // manager's late one to give the closing window the keyboard finds
+        // it unmapped and fails, rather than landing on it a moment before
+        // it goes and leaving the keys typed next to nobody.
+        xcb_grab_server(x);
+        struct Ungrab {
+            xcb_connection_t* x;
+            xcb_window_t self;
+            ~Ungrab() {
+                xcb_unmap_window(x, self);
+                xcb_ungrab_server(x);
+                xcb_flush(x);
+            }
+        } ungrab{x, self};
+        if (focusOf(x) != self)
+            return;
+        // Stamped with the time of the key being handed on (the one that
+        // closes the window): should the focus have moved after it (the
+        // operator clicked another program meanwhile), the server ignores it.
+        const xcb_window_t to = xcb_window_t(parent->winId());
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, to,
+                            keyTime() ? xcb_timestamp_t(keyTime()) : xcb_timestamp_t(XCB_CURRENT_TIME));
+        if (!keyTime())
+            return;
+        // Ignored, yet the closing window still has the keyboard: the window
+        // manager gave it after the key was typed (typed ahead of the box it
+        // closes), and nobody has taken it since. Handed on as it is now, or
+        // the keys typed next fall between the window going and the window
+        // manager choosing another.
+        if (focusOf(x) == self)
+            xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+    }
+
+    static xcb_window_t focusOf(xcb_connection_t* x) {
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+        const xcb_window_t at = focus ? focus->focus : XCB_NONE;
+        free(focus);
+        return at;
     }
 
     void forgetGone() {
@@ -343,19 +525,22 @@ private:
         QPointer<QWidget> backTo;
     };
 
-    std::deque<QueuedKey> keys_;
+    std::deque<QueuedInput> keys_;
     // The windows acting on a key, innermost last.
     std::vector<QPointer<QWidget>> busy_;
     // Closed windows and the window each went back to.
     std::unordered_map<const QObject*, BackTo> wentBackTo_;
     // The same by the X window each had.
     std::unordered_map<xcb_window_t, BackTo> closedWindows_;
+    // The modal window whose mapping Qt is handling.
+    QPointer<QWindow> stamped_;
     int waits_ = 0;
     bool posted_ = false;
 };
 
 KeyQueue* queue() {
-    return qApp ? qApp->findChild<KeyQueue*>(QStringLiteral("KeyQueue"), Qt::FindDirectChildrenOnly) : nullptr;
+    return qApp ? qApp->findChild<KeyQueue*>(QStringLiteral("KeyQueue"), Qt::FindDirectChildrenOnly)
+                : nullptr;
 }
 
 class BoxKeys;

@@ -21,7 +21,17 @@ class QWidget;
 //   the next one once it is done, while the box or menu that action brings
 //   takes its keys meanwhile;
 // - a button's Alt key and a message box's Y or N click at once, so the keys
-//   typed behind come after the click.
+//   typed behind come after the click;
+// - a click, a wheel turn, a context menu asked for or the focus moving, that
+//   comes while keys typed before it still wait, waits behind them: the
+//   click acts on what was typed, a menu takes only the keys typed after it
+//   opened, and the keys typed after a click go where it put the focus;
+// - a window closing hands the keyboard back to the window below only while
+//   the X server still gives it to the closing one: a key typed into
+//   another program the operator has moved to stays there;
+// - a box shown takes the keyboard with the time of the program's last
+//   event, so a busy program asking late takes nothing from another program
+//   the operator has moved to since.
 void KeepKeysInOrder();
 
 // Keys taken in and not yet handed to a window.

@@ -48,11 +48,11 @@ Answer box(const Record& r) {
     // On the heap: the box stays, hidden, until the keys typed behind the key
     // that closed it have gone where its caller puts the focus.
     const QPointer<QMessageBox> box = new QMessageBox(WindowUnderBoxes());
-    // The keyboard stays with the window below, whose keys the program hands
-    // to the box while it is up: a key typed behind the one that closes it
-    // cannot fall between the two while the window manager hands the focus
-    // back, nor wait for the box to be given it.
-    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    // The box takes the keyboard as any window does (never marked as one that
+    // takes no focus): shown, and whenever the operator comes back to the
+    // program, it is what the keys reach, also at the start where no window
+    // stands under it. The keys the window below still gets meanwhile reach
+    // the box through the program's key queue.
     const KeysBehindBox keys(box);
     box->setWindowTitle(r.caption);
     // The system's messages part their lines with carriage returns, which a
