@@ -20,7 +20,10 @@
 
 class ReceiptWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { seed(); }
+
+    // The shop's names and goods, into the database the program has open.
+    void seed() {
         db().execScript(QStringLiteral(R"(
             insert into ghsxx (ghsmc, pyjm) values ('华南通讯', 'HNTX'), ('华北数码', 'HBSM');
             insert into ckxx (ckmc, pyjm) values ('主仓库', 'ZCK');
@@ -34,7 +37,8 @@ protected:
         )"));
     }
 
-    Db& db() { return program.db(); }
+    // The program's connection (a test may give the program another one).
+    Db& db() { return DM->db(); }
 
     // The window as the main menu opens it.
     Tfrmcgrk& open() {
