@@ -46,19 +46,20 @@ QString receiveOnAnotherComputer(const QString& shop) {
 // cannot reach the server. The program's save is in doubt: the operator is
 // told so, with no number offered as proof, and the bill, its number, date
 // and lines stay. Adding a line, saving again, changing the date and
-// closing do nothing with the bill while the server stays away, and warn. With the server
-// back, the next action settles the save first: saved, the window takes the
-// next bill; not saved, the action goes on, and the bill is saved once,
-// under a number the other computer did not take.
+// closing do nothing with the bill while the server stays away, and warn.
+// With the server back, the next action settles the save first: saved (its
+// number given only now), the window takes the next bill; not saved, the
+// action goes on, and the bill is saved once, under a number the other
+// computer did not take.
 TEST_F(ReceiptWindowTest, ASaveInDoubtKeepsItsBillUntilTheServerTellsWhatBecameOfIt) {
     if (!OnTestServer())
         GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
     const struct {
         const char* name;
         bool reachesServer;
-        QString settledWords;     // in what the next action says
-        QStringList nextOpens;    // the dialogs the next action (adding lines) opens
-        QString othersNo, ownNo;  // the numbers the other computer's receipt and this one's get
+        QString settledWords;    // in what the next action says
+        QStringList nextOpens;   // the dialogs the next action (adding lines) opens
+        QString othersNo, ownNo; // the numbers the other computer's receipt and this one's get
     } cases[] = {
         {"committed before the server stopped", true, u"那次操作已经完成"_s, {}, today(2), today(1)},
         {"lost with the server", false, u"那次操作没有完成"_s, {u"Tfrmrksp_select"_s}, today(1), today(2)},
@@ -80,6 +81,8 @@ TEST_F(ReceiptWindowTest, ASaveInDoubtKeepsItsBillUntilTheServerTellsWhatBecameO
         header();
         draft(u"P1"_s, u"1000"_s, 1, u"SN1"_s);
         draft(u"A1"_s, u"8"_s, 3);
+        // The dialogs this case opened.
+        const auto opened = [&, before = modals.opened().size()] { return modals.opened().mid(before); };
         const QString lost = billNo();
         ASSERT_EQ(lost, today(1));
         auto* date = find<QDateEdit>(u"DTrkrq"_s);
@@ -134,7 +137,7 @@ TEST_F(ReceiptWindowTest, ASaveInDoubtKeepsItsBillUntilTheServerTellsWhatBecameO
         click(u"BtnSure"_s);
         date->setDate(billDate.addDays(-1));
         click(u"BtnClose"_s);
-        EXPECT_TRUE(modals.opened().isEmpty()) << modals.opened().join(u' ').toStdString();
+        EXPECT_TRUE(opened().isEmpty()) << opened().join(u' ').toStdString();
         ASSERT_EQ(messages.shown().size(), 4) << messages.texts().join(u'\n').toStdString();
         for (const Msg::Record& r : messages.shown()) {
             EXPECT_EQ(r.icon, Msg::Icon::Warning);
@@ -147,16 +150,18 @@ TEST_F(ReceiptWindowTest, ASaveInDoubtKeepsItsBillUntilTheServerTellsWhatBecameO
         proxy.refuseNew(false);
         messages.clear();
         trigger(u"SubMenu_Add"_s);
-        ASSERT_GE(messages.texts().size(), 1);
-        EXPECT_TRUE(messages.texts()[0].contains(c.settledWords)) << messages.texts()[0].toStdString();
-        EXPECT_EQ(modals.opened(), c.nextOpens);
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
+        const QString settled = messages.texts()[0];
+        EXPECT_TRUE(settled.contains(c.settledWords)) << settled.toStdString();
+        EXPECT_EQ(settled.contains(lost), c.reachesServer) << settled.toStdString();
+        EXPECT_EQ(opened(), c.nextOpens);
         if (!c.reachesServer) {
-            EXPECT_FALSE(messages.texts()[0].contains(lost)) << messages.texts()[0].toStdString();
             billKept();
             messages.clear();
             click(u"BtnSure"_s);
-            EXPECT_EQ(messages.texts(), (QStringList{u"入库单：%1，保存后将不能再修改，是否确认？"_s.arg(lost),
-                                                     ReceiptBillConfig().saved}));
+            EXPECT_EQ(messages.texts(),
+                      (QStringList{u"入库单：%1，保存后将不能再修改，是否确认？"_s.arg(lost),
+                                   ReceiptBillConfig().saved}));
         }
         EXPECT_EQ(billNo(), today(3));
         EXPECT_EQ(lines().rowCount(), 0);
