@@ -273,14 +273,14 @@ public:
     // Whether a count line of a holding of `book` pieces could have been
     // listed now at the cost it kept: before the first receipt, only where
     // the goods item held that many.
-    bool listedAt(Currency kept, qint64 book) const { return known_ ? costs(kept) : stock_ >= book; }
+    bool listedAt(Currency kept, qint64 book) const { return (known_ || stock_ >= book) && costs(kept); }
 
     // Whether a count line's cost, kept to the cent, is the goods item's
-    // cost now, some of the protections waiting aside. Unknown before the
-    // first receipt: anything passes.
+    // cost now, some of the protections waiting aside. Before the first
+    // receipt the goods item has none: a line listed then kept 0.
     bool costs(Currency kept) const {
         if (!known_)
-            return true;
+            return kept.isZero();
         Cost c = cost_;
         for (qsizetype j = next_;; ++j) {
             if (c.value_or(Currency()).rounded(2) == kept)
@@ -729,6 +729,76 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
     return holds == false && pruned ? std::nullopt : holds;
 }
 
+// The least and the most cost a goods item can have held, whatever the
+// order of its bills: a receipt averages the cost before it with its own
+// price over a stock never below nothing, a price protection takes its
+// difference off, and a stock a count found before the first receipt
+// averages in at no cost. None without a receipt (the replay judges what
+// that leaves), where a receipt takes stock out (the average then leaves
+// the range) or where the figures pass what the program keeps.
+std::optional<std::pair<Currency, Currency>> costRange(const GoodsItem& item,
+                                                       const std::vector<const Move*>& run) {
+    std::optional<std::pair<Currency, Currency>> range;
+    const auto take = [&](Currency c) {
+        range = range ? std::pair(std::min(range->first, c), std::max(range->second, c)) : std::pair(c, c);
+    };
+    Currency lowered, raised;
+    bool found = false; // a count's gain
+    try {
+        const auto protect = [&](Currency difference) {
+            if (difference > Currency())
+                lowered += difference;
+            else
+                raised -= difference;
+        };
+        for (const Move* m : run) {
+            if (m->kind == Receipt) {
+                if (m->sl <= 0)
+                    return std::nullopt;
+                take(m->dj);
+                take(m->zje / m->sl);
+            } else if (m->kind == Count && !m->probe && m->window == Move::NoWindow && m->sl > 0) {
+                found = true;
+            } else if (m->kind == PriceProtection) {
+                protect(m->zje);
+            }
+        }
+        if (item.protections)
+            for (const Protection& p : *item.protections)
+                protect(p.difference);
+        if (!range)
+            return std::nullopt;
+        if (found)
+            take(Currency());
+        range = std::pair(range->first - lowered, range->second + raised);
+    } catch (const MoneyOverflow&) {
+        return std::nullopt;
+    }
+    return range;
+}
+
+// A count the upgrade could not place keeps a cost the goods item held
+// somewhere in its span, and the goods item holds one now: where the rows
+// do not tell which places hold, one beyond every cost the goods item can
+// have held holds at none.
+void beyondReach(const GoodsItem& item, const std::vector<const Move*>& run, QStringList& out) {
+    const auto range = costRange(item, run);
+    if (!range)
+        return;
+    // From costs rounded to four places at each step, a count's then to the
+    // cent: a cent of room each way.
+    const Currency cent = Currency::fromRaw(Currency(1).raw() / 100);
+    const Currency least = range->first.rounded(2) - cent, most = range->second.rounded(2) + cent;
+    const QString reach = u"beyond every cost its goods can have held, %1 to %2"_s.arg(
+        range->first.toString(), range->second.toString());
+    for (const Move* m : run)
+        if (m->kind == Count && m->window == Move::Opens && (m->dj < least || m->dj > most))
+            out << u"pddinfo %1 (%2): cbj %3, %4"_s.arg(QString::number(m->qkcsl), QString::fromUtf8(*m->djh),
+                                                        m->dj.toString(), reach);
+    if (item.held && (*item.held < least || *item.held > most))
+        out << u"kcxx %1: cbj %2, %3"_s.arg(item.spbh, item.held->toString(), reach);
+}
+
 // An upgrade keeps the cost and stock before a receipt it placed only where
 // its replay fixes them: not for a goods item with a count or a price
 // protection whose span holds one of its receipts (either may have come
@@ -982,6 +1052,8 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
         replayGoods(item, run, found);
         if (!found.isEmpty() && arranged(item, run).value_or(true))
             found.clear();
+        if (found.isEmpty())
+            beyondReach(item, run, found);
         out << found;
         keptUnfixed(item, run, leftEmpty, out);
         from = to;

@@ -1679,7 +1679,9 @@ TEST_F(MutationTest, FractionsInKeptQuantitiesAreNamed) {
 // place, with a goods item whose one receipt the upgrade cannot order
 // against its price protection: two found over by a count after the
 // receipt are stock enough for the protection, at an unchanged price,
-// before it too.
+// before it too. And one sold out after its first receipt and counted
+// five times, gains on the empty holding among them: their spans open
+// before that receipt, where the holding was empty too.
 class UpgradedMutationTest : public MutationTest {
 protected:
     void SetUp() override {
@@ -1692,6 +1694,11 @@ protected:
         shop.stocktake(u"G9"_s, u"甲"_s, 6, day);
         shop.supplierPp(true, u"甲"_s, {u"G9"_s, u"G9"_s, {}, {}, {}, {}}, Currency(5), Currency(), 2, {},
                         day);
+        db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, sj) values ('G8', '配件辛', '个', 0, 9)"_s);
+        shop.receive(u"甲"_s, {{u"G8"_s, "3", 2, {}, u"甲"_s}}, {}, day);
+        shop.sell({{u"G8"_s, "9", 2, {}, u"甲"_s}}, {}, day);
+        for (const int counted : {1, 0, 1, 0, 2})
+            shop.stocktake(u"G8"_s, u"甲"_s, counted, day);
         MakeSavedBeforeTheOrder(db(), OlderFile::Unordered);
         ASSERT_TRUE(UpgradeDatabase(db()));
         // The shop goes on under this version.
@@ -1749,8 +1756,22 @@ const Fault UpgradedCatalogue[] = {
      "update spzhd set qrq=date((select r.kdrq from spzhd r where r.bj='rk' and r.ch_id='SN-MOVED'), "
      "'-1 day') where bj='xs' and ch_id='SN-MOVED'",
      "came into stock on"},
+    // Before its first receipt a goods item has no cost: a count listed
+    // there kept 0, one listed after it the receipt's.
+    {"cost of a count of an empty holding whose span opens before its goods' first receipt, + 0.01",
+     "update pddinfo set cbj=cbj+0.01, ykje=ykje+yksl*0.01 where id=(select min(id) from pddinfo where "
+     "spbh='G8' and kcsl=0)",
+     "(PD201904030002): cbj 3.01"},
     {"receipt the upgrade left empty, given no cost and the stock before it",
      "update spzhd set qkcsl=0 where bj='rk' and spbh='G9'", "could not work them out"},
+    {"receipt the upgrade left empty, given a cost before it alone",
+     "update spzhd set qcbj=dj where bj='rk' and spbh='G9'", "without its qkcsl"},
+    {"receipt the upgrade left empty, given a stock before it it never had",
+     "update spzhd set qkcsl=2 where bj='rk' and spbh='G9'", "qkcsl 2, stock before it 0"},
+    {"receipt the upgrade left empty, given a cost before its goods' first receipt",
+     "update spzhd set qcbj=dj, qkcsl=0 where bj='rk' and spbh='G9'", "its goods' cost before it none"},
+    {"cost of the count after the receipt the upgrade left empty, + 0.01",
+     "update pddinfo set cbj=cbj+0.01, ykje=ykje+yksl*0.01 where spbh='G9'", "(PD201904030001): cbj 5.01"},
     // A cost the rows could have given had the count found its two before
     // the receipt, held at the price of the receipt saved before it.
     {"cost of the goods item whose one receipt the upgrade left empty",

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <random>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace shop;
@@ -170,6 +171,54 @@ TEST(SavedBeforeTheOrder, ACountsCostNoPlaceOfItsSpanGivesIsNamed) {
                                       u"pddinfo"_s);
     }
     EXPECT_GT(planted, 0);
+}
+
+// A cost no place of its span gives, planted on a count's line, or on a
+// goods item whose receipts the upgrade left without the cost before them,
+// is named: seed 11's count of an empty holding, its span opening before
+// its goods' first receipt (where the goods item had no cost and a line
+// listed kept 0), and seed 29's, whose goods' counts and protections stand
+// in more ways than the checker tries: there a cost beyond every one its
+// goods can have held is named.
+TEST(SavedBeforeTheOrder, ACostNoPlaceOfTheSpansGivesIsNamed) {
+    struct Planted {
+        const char* update;
+        const char* named;
+    };
+    struct Case {
+        Older shop;
+        std::vector<Planted> planted;
+    };
+#define RAISED_COUNT(goods, by)                                                                              \
+    {                                                                                                        \
+        "update pddinfo set cbj=cbj+" by ", ykje=ykje+yksl*" by                                              \
+        " where pddh='PD201901070001' and spbh='" goods "'",                                                 \
+            "(PD201901070001): cbj "                                                                         \
+    }
+    const Case cases[] = {
+        {{11, 4, true}, {RAISED_COUNT("G2", "0.01"), RAISED_COUNT("G2", "1"), RAISED_COUNT("G2", "100000")}},
+        {{29, 1, true},
+         {RAISED_COUNT("G1", "1"),
+          RAISED_COUNT("G1", "100000"),
+          {"update kcxx set cbj=cbj+100000 where spbh='G1'", "kcxx G1: cbj "}}},
+    };
+#undef RAISED_COUNT
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.shop.seed);
+        TempProgram program;
+        upgradedShop(program, c.shop, false);
+        Db& db = program.db();
+        ASSERT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
+        for (const Planted& p : c.planted) {
+            db.exec(u"savepoint planted"_s);
+            ASSERT_EQ(db.exec(QString::fromUtf8(p.update)), 1) << p.update;
+            const QString found = CheckShopInvariants(db).join(u'\n');
+            db.exec(u"rollback to planted"_s);
+            db.exec(u"release planted"_s);
+            EXPECT_TRUE(found.contains(QString::fromUtf8(p.named)))
+                << p.update << ": " << found.toStdString();
+        }
+    }
 }
 
 // Receipts whose cost and stock before them the upgrade could not work out
