@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -566,7 +568,8 @@ TEST_F(InputOrder, TheStartsBoxesAnswerTheKeyboard) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.remove(u"QY_HEADLESS_MESSAGES"_s);
             env.remove(u"QY_DATABASE_URL"_s);
-            env.insert(u"QY_INSTANCE_NAME"_s, u"qytest-"_s + QUuid::createUuid().toString(QUuid::Id128));
+            const QString instance = u"qytest-"_s + QUuid::createUuid().toString(QUuid::Id128);
+            env.insert(u"QY_INSTANCE_NAME"_s, instance);
             p.setProcessEnvironment(env);
             p.start(dir.filePath(u"qymobile"_s), {});
             ASSERT_TRUE(p.waitForStarted());
@@ -602,6 +605,9 @@ TEST_F(InputOrder, TheStartsBoxesAnswerTheKeyboard) {
             count(what, 1, answered ? 0 : 1, 0, 0);
             p.kill();
             p.waitForFinished();
+            // Killed, the program leaves its instance files behind.
+            QFile::remove(QDir::temp().filePath(instance + u".lock"_s));
+            QLocalServer::removeServer(instance + u".instance"_s);
         }
     }
     EXPECT_TRUE(faults_.isEmpty()) << faults_.join(u"\n"_s).toStdString();
